@@ -5,6 +5,9 @@ sudo=""
 # unless a test gives folders of its own.
 apt_etc=${CAMTOOLS_APT_ETC:-/etc/apt}
 apt_lists=${CAMTOOLS_APT_LISTS:-/var/lib/apt/lists}
+# The machine's Debian release (bookworm, trixie), which decides where some packages
+# come from.
+apt_release=$(. "${CAMTOOLS_OS_RELEASE:-/etc/os-release}" && echo "${VERSION_CODENAME:-}")
 
 # apt_file FILE TEXT: makes a file of apt's configuration hold TEXT, written aside and
 # renamed into place, so a run cut short never leaves half of one. Status 1 when it held

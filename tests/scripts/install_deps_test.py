@@ -9,6 +9,7 @@ not all be fetched.
 """
 import os
 import platform
+import shutil
 import sys
 import unittest
 
@@ -24,29 +25,42 @@ DEBIAN = "http://deb.debian.org/debian"
 
 
 class Case(machines.Case):
-    def machine(self, missing=WINE32, lists_fail=False, uninstallable=(), **settings):
+    def machine(self, missing=WINE32, lists_fail=False, uninstallable=(), release="bookworm",
+                **settings):
         """A machine on which the packages MISSING are not installed, apt-get update fails
         as a mirror out of step does when LISTS_FAIL, and installing any of UNINSTALLABLE
-        fails; the calls made on apt-get and dpkg are logged."""
+        fails; the calls made on apt-get and dpkg are logged. It is Debian's RELEASE (its
+        Debian archive lists that release). Where binutils is missing,
+        so is the assembler, until apt-get installs binutils. sudo runs what it is given,
+        as it does for a user who may use it."""
         machine = super().machine(**settings)
         folder = os.path.dirname(machine.standins)
         machine.log = os.path.join(folder, "calls")
+        assembler = os.path.join(folder, "binutils-installed")
+        if "binutils" in missing:
+            write(os.path.join(machine.standins, "as"),
+                  '#!/bin/sh\n[ -e "%s" ] || { echo "as: command not found" >&2; exit 127; }\n'
+                  'exec "%s" "$@"\n' % (assembler, shutil.which("as")))
+        write(os.path.join(machine.standins, "sudo"), '#!/bin/sh\nexec "$@"\n')
         machine.apt = os.path.join(folder, "apt")
         os.makedirs(os.path.join(machine.apt, "sources.list.d"))
         os.makedirs(os.path.join(machine.apt, "lists"))
         write(os.path.join(machine.apt, "sources.list.d", "debian.sources"),
-              "Types: deb\nURIs: %s\nSuites: bookworm\nComponents: main\n" % DEBIAN, 0o644)
-        write(os.path.join(machine.apt, "lists", "deb.debian.org_debian_dists_bookworm_InRelease"),
+              "Types: deb\nURIs: %s\nSuites: %s\nComponents: main\n" % (DEBIAN, release), 0o644)
+        write(os.path.join(machine.apt, "lists",
+                           "deb.debian.org_debian_dists_%s_InRelease" % release),
               "Origin: Debian\n", 0o644)
+        os_release = os.path.join(folder, "os-release")
+        write(os_release, "ID=debian\nVERSION_CODENAME=%s\n" % release, 0o644)
         write(os.path.join(machine.standins, "apt-get"),
               '#!/bin/sh\necho "apt-get $*" >>"%s"\n'
               'case $1 in\n'
               '  update) [ -z "%s" ] || { echo "%s" >&2; exit 100; } ;;\n'
               '  install) for p in "$@"; do case " %s " in *" $p "*)\n'
               '    echo "E: Unable to correct problems, you have held broken packages." >&2\n'
-              '    exit 100 ;; esac; done ;;\n'
+              '    exit 100 ;; esac; [ "$p" != binutils ] || : >"%s"; done ;;\n'
               'esac\n' % (machine.log, "fail" if lists_fail else "", MIRROR_FAULT,
-                          " ".join(uninstallable)))
+                          " ".join(uninstallable), assembler))
         write(os.path.join(machine.standins, "dpkg"),
               '#!/bin/sh\ncase $1 in\n'
               '  -s) case " %s " in *" $2 "*) exit 1 ;; esac ;;\n'
@@ -55,7 +69,8 @@ class Case(machines.Case):
               'esac\n' % (" ".join(missing), machine.log))
         write(os.path.join(machine.standins, "locale"), "#!/bin/sh\necho en_US.utf8\necho ja_JP.utf8\n")
         machine.environment.update(CAMTOOLS_APT_ETC=machine.apt,
-                                   CAMTOOLS_APT_LISTS=os.path.join(machine.apt, "lists"))
+                                   CAMTOOLS_APT_LISTS=os.path.join(machine.apt, "lists"),
+                                   CAMTOOLS_OS_RELEASE=os_release)
         return machine
 
     def install(self, machine):
@@ -85,6 +100,15 @@ class Choices(Case):
         self.assertEqual(calls, ["dpkg --add-architecture i386", "apt-get update -qq",
                                  INSTALL + " ".join(WINE32)])
         self.assertIsNone(self.backports(machine))
+
+    def test_on_a_minimal_machine_the_probe_runs_once_its_tools_are_installed(self):
+        machine = self.machine(probe=RUNS, qemu=None, missing=["binutils"] + WINE32)
+        run, calls = self.install(machine)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertIn("32-bit x86 programs: native: a static i386 program runs here\n", run.stdout)
+        self.assertEqual(calls, ["apt-get update -qq", INSTALL + "binutils",
+                                 "dpkg --add-architecture i386", "apt-get update -qq",
+                                 INSTALL + " ".join(WINE32)])
 
     def test_where_no_way_serves_nothing_32bit_is_installed(self):
         machine = self.machine(probe=REFUSED_I386, qemu=machines.qemu_standin(),
@@ -123,6 +147,14 @@ class Emulated(Case):
                                  INSTALL + " ".join(WINE32)])
         self.assertEqual(self.backports(machine), "Types: deb\nURIs: %s\nSuites: "
                          "bookworm-backports\nComponents: main\n" % DEBIAN)
+
+    def test_on_debian_13_qemu_comes_from_the_release_itself(self):
+        machine = self.machine(probe=REFUSED_I386, qemu=None, release="trixie")
+        run, calls = self.install(machine)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(calls, ["dpkg --add-architecture i386", "apt-get update -qq",
+                                 INSTALL + "qemu-user", INSTALL + " ".join(WINE32)])
+        self.assertIsNone(self.backports(machine))
 
     def test_a_qemu_that_serves_already_is_not_installed_again(self):
         machine = self.machine(probe=REFUSED_I386, qemu=machines.qemu_standin())
