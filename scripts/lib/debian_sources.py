@@ -4,16 +4,18 @@
 
 Reads the entries of APT_FOLDER (sources.list, sources.list.d/*.list in the one-line
 form, sources.list.d/*.sources in the deb822 form; the OWN_FILEs, names in
-sources.list.d, are left out) and prints, in the deb822 form, a deb-src entry for each
-Debian archive listed as deb without a deb-src beside it. It prints nothing when every
-one has its source entry already. With --backports it prints instead a deb entry for
-CODENAME-backports on the archive that lists CODENAME, with that entry's options, or
-nothing when the backports are listed already. When the folder lists no Debian archive
-at all, it prints one line that names the files it read and exits with 1.
+sources.list.d, are left out) and prints, in the deb822 form, the deb-src entries of
+release CODENAME (CODENAME, CODENAME-updates, CODENAME-security) that it lacks, on the
+Debian archives it lists as deb, for whatever release: a Debian 13 machine's archives
+serve Debian 12's sources too. It prints nothing when every one is listed already.
+With --backports it prints instead a deb entry for CODENAME-backports on the archive
+that lists CODENAME, with that entry's options, or nothing when the backports are
+listed already. When the folder lists no Debian archive at all, it prints one line that
+names the files it read and exits with 1.
 
 An archive is Debian's when apt's record of its Release file, in LISTS (by default
 /var/lib/apt/lists, where apt-get update keeps them), says so (Origin: Debian, or Debian
-Backports), and its suite is the release's (CODENAME, or CODENAME-updates, -security,
+Backports), and its suite is a release's (a name, or one with -updates, -security,
 -backports): a Debian mirror counts under any host name, and another vendor's archive
 does not, even with "debian" and the release in its address (Docker's, Microsoft's).
 Asking such an archive for a source index it may not have would make every later
@@ -46,8 +48,17 @@ class Entry:
         self.options = options  # deb822 field name -> value, only the kept ones
 
     def is_release(self, codename):
-        release = self.suite == codename or self.suite.startswith(codename + "-")
-        return release and not self.uri.startswith("cdrom:")
+        """Whether this is one of the suites of release CODENAME (any release's, for None)."""
+        release = self.suite.partition("-")[0]
+        return codename in (None, release) and not self.uri.startswith("cdrom:")
+
+    def suite_of(self, codename):
+        """The suite of release CODENAME that stands where this one does (bookworm-security
+        for trixie-security), or None for one of no such kind (backports)."""
+        kind = self.suite.partition("-")[2]
+        if kind not in ("", "updates", "security"):
+            return None
+        return codename + ("-" + kind if kind else "")
 
 
 def list_file(lists, uri, suite, name):
@@ -73,8 +84,8 @@ def origin(lists, entry):
 
 
 def debian(entries, codename, lists):
-    """The entries of Debian's own archives for the release; says which apt has no record
-    of yet."""
+    """The entries of Debian's own archives for the release (any release's, for None);
+    says which apt has no record of yet."""
     found = []
     for entry in entries:
         if entry.kind != "deb" or not entry.is_release(codename):
@@ -156,15 +167,19 @@ def read_folder(apt, own):
 
 
 def missing_sources(entries, debs, codename):
-    """Stanzas for the Debian suites listed as deb without a deb-src, in the order listed."""
+    """Stanzas for the release's suites on the Debian archives listed as deb, where no
+    deb-src lists them already, in the order listed."""
     have = {(e.uri, e.suite, c) for e in entries if e.kind == "deb-src" for c in e.components}
     # One stanza per suite, with the options of its first entry: apt refuses two entries
     # of one suite whose options differ.
     wanted = {}  # (uri, suite) -> (options, components)
     for entry in debs:
-        options, components = wanted.setdefault((entry.uri, entry.suite), (entry.options, []))
+        suite = entry.suite_of(codename)
+        if suite is None:
+            continue
+        options, components = wanted.setdefault((entry.uri, suite), (entry.options, []))
         for component in entry.components:
-            if (entry.uri, entry.suite, component) not in have and component not in components:
+            if (entry.uri, suite, component) not in have and component not in components:
                 components.append(component)
     text = []
     for (uri, suite), (options, components) in wanted.items():
@@ -199,10 +214,11 @@ def main(arguments):
     parser.add_argument("own")
     options = parser.parse_args(arguments)
     files, entries = read_folder(options.apt, options.own.split(","))
-    debs = debian(entries, options.codename, options.lists)
+    # The backports go on an archive of the machine's own release; sources on any.
+    debs = debian(entries, options.codename if options.backports else None, options.lists)
     if not debs:
-        print("no Debian archive for %s is listed in %s" % (
-            options.codename, ", ".join(files) if files else "any file of " + options.apt))
+        print("no Debian archive is listed in %s" % (
+            ", ".join(files) if files else "any file of " + options.apt))
         return 1
     wanted = backports if options.backports else missing_sources
     sys.stdout.write(wanted(entries, debs, options.codename))

@@ -76,8 +76,11 @@ class Components:
         self.deps = os.path.realpath(deps)
         self.sources = os.path.join(os.path.dirname(os.path.dirname(self.deps)), "src")
         self.cached = {}  # source package -> (version, folder of its source)
+        self.cached_release = None  # the Debian release those sources are from
         with open(os.path.join(self.deps, "KEY")) as key:
             for line in key:
+                if line.startswith("release "):
+                    self.cached_release = line.split()[1]
                 if line.startswith("source "):
                     folder = os.path.join(self.sources, line.split()[1])
                     changelog = os.path.join(folder, "debian", "changelog")
@@ -120,6 +123,14 @@ class Components:
     def version(self, source):
         return (self.cached.get(source) or self.installed[source])[0]
 
+    def distro(self, source):
+        """The Debian release the source package was taken from, as a package URL names it:
+        the dependency cache's sources are one release's, on any machine; the rest are
+        this machine's."""
+        if source in self.cached and self.cached_release:
+            return "debian-" + DEBIAN_VERSIONS[self.cached_release]
+        return distribution()
+
     def notice_files(self, source):
         """The files whose text is the component's notice, in the order they are printed,
         each with the name it is shown by (no folder of this machine's)."""
@@ -140,6 +151,9 @@ class Components:
 def purl(source, version, distro):
     return "pkg:deb/debian/%s@%s?arch=source&distro=%s" % (
         source, urllib.parse.quote(version, safe=""), distro)
+
+
+DEBIAN_VERSIONS = {"bookworm": "12", "trixie": "13"}
 
 
 def distribution():
@@ -172,7 +186,6 @@ def notices(components, users):
 
 
 def bill(components, programs, users, version, epoch, commit):
-    distro = distribution()
     made = datetime.datetime.fromtimestamp(epoch, datetime.timezone.utc)
     listed = []
     for name, path in programs:
@@ -184,7 +197,7 @@ def bill(components, programs, users, version, epoch, commit):
                 "type": "library", "bom-ref": "%s/%s" % (name, source), "supplier": SUPPLIER,
                 "name": source, "version": components.version(source),
                 "licenses": [{"expression": LICENCES[source][0]}],
-                "purl": purl(source, components.version(source), distro)}
+                "purl": purl(source, components.version(source), components.distro(source))}
             if source in components.patches:
                 part["pedigree"] = {"patches": [
                     {"type": "unofficial",

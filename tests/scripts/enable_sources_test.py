@@ -1,7 +1,7 @@
-"""scripts/enable-sources on apt folders laid out as Debian 12 machines have them: as
-Debian's installer leaves it (one-line sources.list), as container images have it
-(deb822 debian.sources), both, with source entries already, and after a run that was cut
-short. Each folder is the test's own; the machine's /etc/apt is only read by apt itself.
+"""scripts/enable-sources, asked for Debian 12's sources, on apt folders laid out as Debian
+12 machines have them: as Debian's installer leaves it (one-line sources.list), as
+container images have it (deb822 debian.sources), both, with source entries already,
+and after a run that was cut short; and as Debian 13's installer leaves it. Each folder is the test's own; the machine's /etc/apt is only read by apt itself.
 
     python3 -m unittest enable_sources_test     (from this folder)
 """
@@ -48,6 +48,24 @@ Suites: bookworm-security
 Components: main
 Signed-By: %s
 """ % (KEYRING, KEYRING)
+
+# What Debian 13's installer writes: the deb822 form, with its own release's sources.
+TRIXIE_SOURCES = """\
+Types: deb deb-src
+URIs: http://deb.debian.org/debian/
+Suites: trixie trixie-updates
+Components: main non-free-firmware
+Signed-By: %s
+
+Types: deb deb-src
+URIs: http://security.debian.org/debian-security/
+Suites: trixie-security
+Components: main non-free-firmware
+Signed-By: %s
+""" % (KEYRING, KEYRING)
+TRIXIE_FETCHED = [("http://deb.debian.org/debian", "trixie", "Debian"),
+                  ("http://deb.debian.org/debian", "trixie-updates", "Debian"),
+                  ("http://security.debian.org/debian-security", "trixie-security", "Debian")]
 
 # Other vendors' archives, which have no source index to ask for.
 OTHER_VENDORS = {
@@ -118,7 +136,8 @@ class AptFolder(unittest.TestCase):
                 file.write(text)
 
     def enable(self):
-        return subprocess.run(["bash", SCRIPT, self.apt], capture_output=True, text=True)
+        return subprocess.run(["bash", SCRIPT, "bookworm", self.apt], capture_output=True,
+                              text=True)
 
     def own_file(self):
         path = os.path.join(self.apt, OWN)
@@ -220,6 +239,20 @@ class EnableSources(AptFolder):
         self.assertEqual(self.enable().returncode, 0)
         self.assertIsNone(self.own_file())
 
+    def test_debian_13s_installer_list_gets_debian_12s_source_entries_on_its_archives(self):
+        self.put({"sources.list": "", "sources.list.d/debian.sources": TRIXIE_SOURCES})
+        self.fetched(TRIXIE_FETCHED)
+        self.assertEqual(self.enable().returncode, 0)
+        self.assertEqual(self.own_file(), "\n".join([
+            stanza("http://deb.debian.org/debian", "bookworm", "main non-free-firmware", KEYRING),
+            stanza("http://deb.debian.org/debian", "bookworm-updates", "main non-free-firmware",
+                   KEYRING),
+            stanza("http://security.debian.org/debian-security", "bookworm-security",
+                   "main non-free-firmware", KEYRING),
+        ]))
+        self.assertIn("http://security.debian.org/debian-security/dists/bookworm-security/main/"
+                      "source/Sources.xz", self.source_indexes())
+
     def test_a_run_cut_short_is_redone(self):
         self.put({"sources.list": INSTALLER_LIST})
         for left in ("", "Types: deb-src\nURIs: http://deb.debian.org/debian\n"):
@@ -240,7 +273,7 @@ class EnableSources(AptFolder):
         self.put(dict(OTHER_VENDORS, **{"sources.list": INSTALLER_LIST.split("\n\n")[0] + "\n"}))
         run = self.enable()
         self.assertEqual(run.returncode, 1)
-        self.assertEqual(run.stdout, "no Debian archive for bookworm is listed in %s\n" % ", ".join(
+        self.assertEqual(run.stdout, "no Debian archive is listed in %s\n" % ", ".join(
             os.path.join(self.apt, name) for name in
             ["sources.list", "sources.list.d/mongodb.list", "sources.list.d/nodesource.sources"]))
         self.assertIsNone(self.own_file())
