@@ -6,6 +6,14 @@
 # they run, debug information included, and ccache, which hashes the build folder into
 # builds with debug information unless it is mapped so, can share them across clones.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+# ccache 4.11 (Debian 13's) hands the compiler the source's path relative to the build
+# folder (../../capture/main.cpp), where 4.8 (Debian 12's) in its depend mode kept it
+# absolute: that form is mapped away as well, so either gives capture/main.cpp.
+file(RELATIVE_PATH source_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+if(source_from_build)
+  string(REGEX REPLACE "/+$" "" source_from_build "${source_from_build}")
+  add_compile_options(-ffile-prefix-map=${source_from_build}/=)
+endif()
 
 # Every compile goes through ccache where it is installed: scripts/test, the release and
 # its checks build the same sources with the same flags many times over, in several

@@ -132,9 +132,11 @@ class CompileCache(unittest.TestCase):
         rules = os.path.join(second, "cmake", "compile-cache.cmake")
         with open(rules) as file:
             text = file.read()
+        # Every map: the source's absolute path (ccache 4.8) and the one relative to the
+        # build folder (4.11).
+        self.assertEqual(text.count("/=)"), 2)
         with open(rules, "w") as file:
-            file.write(text.replace("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=",
-                                    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=mapped/"))
+            file.write(text.replace("/=)", "/=mapped/)"))
         self.assertEqual(self.build(second, "-DCMAKE_BUILD_TYPE=Release").returncode, 0)
         said = subprocess.run([self.program(second)], capture_output=True, text=True)
         self.assertEqual(said.stdout, "mapped/main.cpp 42\n")
