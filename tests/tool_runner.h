@@ -34,16 +34,16 @@ inline ToolResult ended(int status, const std::string& line = "") {
 
 using ToolEntry = int (*)(const std::vector<Argument>&, CameraFacility&, std::FILE*);
 
-// Arguments as Linux passes them: each names the file its text spells.
+// Arguments as the platform's entry hands them on.
 inline std::vector<Argument> arguments_of(const std::vector<const char*>& texts) {
   std::vector<Argument> arguments;
-  for (const char* text : texts) arguments.push_back({text, text});
+  for (const char* text : texts) arguments.push_back(argument(text));
   return arguments;
 }
 
 inline ToolResult run_tool(ToolEntry entry, const char* program, FakeFacility& camera,
                            std::vector<Argument> args) {
-  args.insert(args.begin(), {program, program});
+  args.insert(args.begin(), argument(program));
   CapturedOutput output;
   const int status = entry(args, camera, output.stream());
   return {status, output.text()};

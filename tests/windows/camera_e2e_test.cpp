@@ -133,4 +133,35 @@ TEST_F(WindowsFileNames, CapturesSnapshotTakesANameOutsideTheCodePage) {
   EXPECT_THAT(rig_.files_left(), ElementsAre(u8"사진.png"));
 }
 
+// One character in UTF-8, as the rig takes an argument's text.
+std::string utf8(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  std::string bytes;
+  int more = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+  bytes += static_cast<char>(((0xFF00 >> (more + 1)) & 0xFF) | (c >> (6 * more)));
+  while (more-- > 0) bytes += static_cast<char>(0x80 | ((c >> (6 * more)) & 0x3F));
+  return bytes;
+}
+
+// Every character a command line can carry (but the quote, which would move the
+// arguments' boundaries), as every option's value and as an argument of its own, in one
+// command line per tool: each is read as any other would be, and neither tool ends in a
+// fault. A C++ runtime that converts a name can throw on a character it cannot convert.
+TEST_F(WindowsCameras, EveryCharacterOfACommandLineIsReadWithoutAFault) {
+  std::vector<std::string> characters;
+  for (char32_t c = 1; c < 0x100; ++c)
+    if (c != U'"') characters.push_back(utf8(c));
+  for (char32_t c : {U'\u0100', U'\u20ac', U'\u3042', U'\ufffd', U'\uffff', U'\U0001f600'})
+    characters.push_back(utf8(c));
+  std::vector<std::string> probe, capture;
+  for (const std::string& c : characters) {
+    probe.insert(probe.end(), {"-w", c, "-h", c, "-c", c, "-f", c + ".png", c});
+    capture.insert(capture.end(), {"-c", c, "-n", c, "-f", c + ".png", c});
+  }
+  probe.push_back("-n");    // counting, whatever came before
+  capture.push_back("-v");  // the version, once everything before was read
+  EXPECT_EQ(rig_.run(kCamprobe, probe, 0), finished(0, "nCam = 0\r\n"));
+  EXPECT_EQ(rig_.run(kCapture, capture, 0), finished(-1, "ver. 1.0\r\n"));
+}
+
 }  // namespace
