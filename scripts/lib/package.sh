@@ -17,3 +17,7 @@ export package_graphical_programs=QuelvarWin.exe
 export package_example=CamtoolsExample.java package_guide=GUIDE.txt \
   package_notices=NOTICES.txt package_bill=camtools.cdx.json package_sums=SHA256SUMS
 package_documents=("$package_example" "$package_guide" "$package_notices" "$package_bill")
+# The Debian release whose build is the package a vendor ships (README.md says so too):
+# another release's compilers and libraries make other bytes, as scripts/release says
+# when it runs there.
+package_shipping_release=bookworm
