@@ -29,6 +29,8 @@ KNOWN_LIMITS = {
     "no-private-binfmt": "the kernel (before 6.7) gives a user namespace no binfmt_misc table",
     "no-file-modes": "Wine's file system keeps no Unix permissions",
     "system-qt-exits": "Debian's OpenCV shows windows with Qt, which ends the process itself",
+    "no-own-mounts": "the machine makes this user no mount namespace (no user namespaces, "
+                     "or a container that refuses mounts)",
     "asan-needs-proc": "AddressSanitizer cannot start a program without /proc",
 }
 TAG = re.compile(r"\[([a-z0-9-]+)\]")

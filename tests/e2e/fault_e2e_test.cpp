@@ -196,7 +196,7 @@ std::string why_no_own_mounts(const CameraRig& rig) {
   const Ending ending = probe->wait(15s);
   if (ending == 0) return "";
   std::ostringstream why;
-  why << "no mount namespace with a tmpfs of its own here (unshare " << ending
+  why << "[no-own-mounts] no mount namespace with a tmpfs of its own here (unshare " << ending
       << "): " << probe->errors();
   return why.str();
 }
